@@ -9,7 +9,7 @@
 namespace zov {
 
 class Error : public std::runtime_error {
-public:
+  public:
     Error(std::int32_t number, std::string description, std::string source)
         : std::runtime_error(description),
           number_(number),
@@ -20,7 +20,7 @@ public:
     const std::string& description() const { return description_; }
     const std::string& source() const { return source_; }
 
-private:
+  private:
     std::int32_t number_;
     std::string description_;
     std::string source_;
