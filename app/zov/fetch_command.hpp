@@ -1,0 +1,23 @@
+#pragma once
+// "zov fetch ftp://USER:PASS@HOST:PORT/NAME DIR": one download with the real engine on the
+// real event loop, with a progress line; a second run after an interruption resumes.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace zov::platform {
+class FileSystem;
+}
+
+namespace zov {
+
+// Exit statuses besides 0 (downloaded) and 2 (usage): 10 + the engine's error code, and
+// 20 for a time-out.
+inline constexpr int kFetchErrorBase = 10;
+inline constexpr int kFetchTimedOut = 20;
+
+int runFetchCommand(const std::vector<std::string>& args, platform::FileSystem& fs,
+                    std::ostream& out, std::ostream& err);
+
+}  // namespace zov
