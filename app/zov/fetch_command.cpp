@@ -44,12 +44,10 @@ std::string percentDecoded(const std::string& text) {
 
 std::optional<FtpUrl> parseFtpUrl(const std::string& url) {
     const std::string scheme = "ftp://";
-    if (url.rfind(scheme, 0) != 0)
-        return {};
+    if (url.rfind(scheme, 0) != 0) return {};
     std::string rest = url.substr(scheme.size());
     std::size_t slash = rest.find('/');
-    if (slash == std::string::npos || slash + 1 >= rest.size())
-        return {};
+    if (slash == std::string::npos || slash + 1 >= rest.size()) return {};
     FtpUrl parsed;
     parsed.name = percentDecoded(rest.substr(slash + 1));
     std::string authority = rest.substr(0, slash);
@@ -71,8 +69,7 @@ std::optional<FtpUrl> parseFtpUrl(const std::string& url) {
         }
         authority = authority.substr(0, colon);
     }
-    if (authority.empty() || parsed.port <= 0 || parsed.port > 65535)
-        return {};
+    if (authority.empty() || parsed.port <= 0 || parsed.port > 65535) return {};
     parsed.host = authority;
     return parsed;
 }
@@ -100,15 +97,13 @@ int runFetchCommand(const std::vector<std::string>& args, platform::FileSystem& 
         }
     }
     std::optional<FtpUrl> url;
-    if (words.size() == 2)
-        url = parseFtpUrl(words[0]);
+    if (words.size() == 2) url = parseFtpUrl(words[0]);
     if (!url) {
         err << "usage: zov fetch [--trickle] [--quiet] ftp://USER:PASS@HOST:PORT/NAME DIR\n";
         return 2;
     }
     std::string folder = fs.windowsPath(words[1]);
-    if (folder.empty() || folder.back() != '\\')
-        folder += '\\';
+    if (folder.empty() || folder.back() != '\\') folder += '\\';
     if (!fs.createFolderPath(folder)) {
         err << "zov fetch: cannot create the folder " << words[1] << "\n";
         return 2;
@@ -139,18 +134,15 @@ int runFetchCommand(const std::vector<std::string>& args, platform::FileSystem& 
 
     engine->onFileSize.connect([&](std::int32_t& bytes) { size = bytes; });
     engine->onDownloadPreparation.connect([&](std::string& text) {
-        if (!quiet)
-            out << text << "\n";
+        if (!quiet) out << text << "\n";
     });
     engine->onDownloading.connect([&](std::int32_t& bytes) {
         received = bytes;
         double now = elapsed();
-        if (quiet || now - lastShown < 0.1)
-            return;
+        if (quiet || now - lastShown < 0.1) return;
         lastShown = now;
         out << "\r" << bytes << " bytes";
-        if (size > 0)
-            out << "  " << (static_cast<std::int64_t>(bytes) * 100 / size) << "%";
+        if (size > 0) out << "  " << (static_cast<std::int64_t>(bytes) * 100 / size) << "%";
         out << "  " << megabytesPerSecond(bytes, now) << "   " << std::flush;
     });
     engine->onDownloaded.connect([&] {
@@ -171,12 +163,10 @@ int runFetchCommand(const std::vector<std::string>& args, platform::FileSystem& 
     } else {
         engine->downloadNoTrickle(media, folder);
     }
-    if (!status)
-        loop.run();
+    if (!status) loop.run();
 
     const double seconds = elapsed();
-    if (!quiet && lastShown >= 0)
-        out << "\n";
+    if (!quiet && lastShown >= 0) out << "\n";
     if (*status == 0) {
         out << "Downloaded " << url->name << " (" << received << " bytes) in " << std::fixed
             << std::setprecision(2) << seconds << " s, " << megabytesPerSecond(received, seconds)

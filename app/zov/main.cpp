@@ -8,6 +8,7 @@
 
 #include "config_command.hpp"
 #include "fetch_command.hpp"
+#include "headless_command.hpp"
 #include "platform/drive_map.hpp"
 #include "platform/posix_file_system.hpp"
 
@@ -18,6 +19,9 @@ const char* const kUsage =
     "\n"
     "  zov --version                 show the client's version\n"
     "  zov --help                    show this text\n"
+    "  zov --headless [--simulated-player]\n"
+    "                                run the client on the headless front end until it\n"
+    "                                is ended (its zov.ini is read from the client folder)\n"
     "  zov config [--file PATH]      show the settings read from zov.ini (default: the\n"
     "                                client folder's zov.ini)\n"
     "  zov fetch [--trickle] [--quiet] ftp://USER:PASS@HOST:PORT/NAME DIR\n"
@@ -31,8 +35,7 @@ const char* const kUsage =
 std::string executableFolder() {
     std::string path(4096, '\0');
     ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
-    if (length <= 0)
-        return ".";
+    if (length <= 0) return ".";
     path.resize(static_cast<std::size_t>(length));
     return path.substr(0, path.rfind('/'));
 }
@@ -58,12 +61,13 @@ int main(int argc, char** argv) {
         std::cout << "ZOV 5.3.135\n";
         return 0;
     }
+    if (args[0] == "--headless") {
+        return zov::runHeadlessClient({args.begin() + 1, args.end()}, clientDir);
+    }
     zov::platform::PosixFileSystem fileSystem(zov::platform::DriveMap::fromSystem(), clientDir);
     const std::vector<std::string> rest(args.begin() + 1, args.end());
-    if (args[0] == "config")
-        return zov::runConfigCommand(rest, fileSystem, std::cout, std::cerr);
-    if (args[0] == "fetch")
-        return zov::runFetchCommand(rest, fileSystem, std::cout, std::cerr);
+    if (args[0] == "config") return zov::runConfigCommand(rest, fileSystem, std::cout, std::cerr);
+    if (args[0] == "fetch") return zov::runFetchCommand(rest, fileSystem, std::cout, std::cerr);
     std::cerr << "zov: unknown command '" << args[0] << "'\n\n" << kUsage;
     return 2;
 }
