@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config_command.hpp"
+#include "desktop_command.hpp"
 #include "fetch_command.hpp"
 #include "headless_command.hpp"
 #include "platform/drive_map.hpp"
@@ -15,8 +16,12 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zov COMMAND [ARGUMENTS]\n"
+    "usage: zov [COMMAND] [ARGUMENTS]\n"
     "\n"
+    "  zov [--remote stdio|unix:PATH] [--auth-port N] [--version-server URL]\n"
+    "      [--geometry WxH]          run the desktop client (it needs a display); the\n"
+    "                                options are those of --headless, and --geometry uses\n"
+    "                                a window of that size as the screen\n"
     "  zov --version                 show the client's version\n"
     "  zov --help                    show this text\n"
     "  zov --headless [--remote stdio|unix:PATH] [--simulated-player]\n"
@@ -32,7 +37,8 @@ const char* const kUsage =
     "  zov fetch [--trickle] [--quiet] ftp://USER:PASS@HOST:PORT/NAME DIR\n"
     "                                download one movie into the folder DIR, resuming an\n"
     "                                interrupted download; exit 0 when it is complete,\n"
-    "                                10-14 for the engine's error codes 0-4, 20 for a time-out\n"
+    "                                10-14 for the engine's error codes 0-4, 20 for a time-out,\n"
+    "                                30 when the disk is full, 31 when it refuses the movie\n"
     "\n"
     "Options for every command:\n"
     "  --client-dir DIR              the client folder (default: the executable's folder)\n";
@@ -58,9 +64,14 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-        (args.empty() ? std::cerr : std::cout) << kUsage;
-        return args.empty() ? 2 : 0;
+    if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    // No command, or only the client's options: the desktop client.
+    if (args.empty() ||
+        (args[0].rfind("--", 0) == 0 && args[0] != "--headless" && args[0] != "--version")) {
+        return zov::launchDesktopClient(args, clientDir, executableFolder());
     }
     if (args[0] == "--version") {
         std::cout << "ZOV 5.3.135\n";
